@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "core/Contesto.h"
 #include "net/MessaggiIdentita.h"
 #include "net/clsAsserzione.h"
+#include "util/File.h"
 #include "support/AmbientePlugin.h"
+#include "support/Cartella.h"
 #include "support/ServerHttpMinimo.h"
 #include "support/TrasportoScriptato.h"
 
@@ -89,6 +94,39 @@ TEST(ScambioHttpTest, TheLibcurlTransportKeepsTheFinalAnswersHeaders) {
   EXPECT_NE(inviata.find("\r\nX-Vuota:\r\n"), std::string::npos) << "sent with an empty value";
   EXPECT_EQ(inviata.find("Expect:"), std::string::npos) << inviata;
   EXPECT_TRUE(inviata.ends_with("\r\n\r\n<hl7/>")) << inviata;
+}
+
+TEST(ScambioHttpTest, TheTraceKeepsTheExchangeButNoCredentialsAndOnlyItsOwnerReadsIt) {
+  testsupport::ServerHttpMinimo server(
+      "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n<r/>");
+  testsupport::CartellaTemporanea cartella;
+  const std::string file = (cartella.Path() / "traccia.txt").string();
+  RichiestaHttp richiesta;
+  richiesta.url = server.Url("/servizio");
+  // As the certificate-card client sends its credentials: a header of its own.
+  richiesta.intestazioni = {{"Authorization", "Basic bWVkaWNvOnNlZ3JldGE="},
+                            {"proxy-authorization", "Basic cHJveHk6cGFzc3dvcmQ="},
+                            {"X-Mittente", "050503"}};
+  richiesta.corpo = "<e/>";
+  richiesta.file_traccia = file;
+  ASSERT_TRUE(TrasportoCurl().Invia(richiesta).ricevuta);
+
+  const std::string inviata = server.Richiesta();
+  EXPECT_NE(inviata.find("Authorization: Basic bWVkaWNvOnNlZ3JldGE="), std::string::npos)
+      << "the service still gets the credentials";
+  const std::string traccia = util::ComeTesto(util::LeggiFile(file).value_or(util::Bytes{}));
+  EXPECT_NE(traccia.find("> POST /servizio HTTP/1.1"), std::string::npos) << traccia;
+  EXPECT_NE(traccia.find("Authorization: [omesso]\r\n"), std::string::npos) << traccia;
+  EXPECT_NE(traccia.find("proxy-authorization: [omesso]\r\n"), std::string::npos) << traccia;
+  EXPECT_NE(traccia.find("X-Mittente: 050503\r\n"), std::string::npos) << traccia;
+  EXPECT_NE(traccia.find("<e/>"), std::string::npos) << traccia;
+  EXPECT_NE(traccia.find("< <r/>"), std::string::npos) << traccia;
+  for (const char* segreto : {"bWVkaWNvOnNlZ3JldGE", "cHJveHk6cGFzc3dvcmQ"}) {
+    EXPECT_EQ(traccia.find(segreto), std::string::npos) << segreto;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(ScambioHttpTest, TheLibcurlTransportTellsATimeOutFromOtherFailures) {
