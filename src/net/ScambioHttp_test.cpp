@@ -118,12 +118,11 @@ TEST(ScambioHttpTest, TheTraceKeepsTheExchangeButNoCredentialsAndOnlyItsOwnerRea
   EXPECT_NE(inviata.find("Authorization: Basic bWVkaWNvOnNlZ3JldGE="), std::string::npos)
       << "the service still gets the credentials";
   const std::string traccia = util::ComeTesto(util::LeggiFile(file).value_or(util::Bytes{}));
-  EXPECT_NE(traccia.find("> POST /servizio HTTP/1.1"), std::string::npos) << traccia;
-  EXPECT_NE(traccia.find("Authorization: [omesso]\r\n"), std::string::npos) << traccia;
-  EXPECT_NE(traccia.find("proxy-authorization: [omesso]\r\n"), std::string::npos) << traccia;
-  EXPECT_NE(traccia.find("X-Mittente: 050503\r\n"), std::string::npos) << traccia;
-  EXPECT_NE(traccia.find("<e/>"), std::string::npos) << traccia;
-  EXPECT_NE(traccia.find("< <r/>"), std::string::npos) << traccia;
+  for (const char* parte :
+       {"> POST /servizio HTTP/1.1", "Authorization: [omesso]\r\n",
+        "proxy-authorization: [omesso]\r\n", "X-Mittente: 050503\r\n", "<e/>", "< <r/>"}) {
+    EXPECT_NE(traccia.find(parte), std::string::npos) << parte << "\n" << traccia;
+  }
   for (const char* segreto : {"bWVkaWNvOnNlZ3JldGE", "cHJveHk6cGFzc3dvcmQ"}) {
     EXPECT_EQ(traccia.find(segreto), std::string::npos) << segreto;
   }
